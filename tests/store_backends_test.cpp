@@ -1,0 +1,418 @@
+// The store's operations, run for each store: every case runs once on an SQLite file and once
+// on a throw-away PostgreSQL server, and both must give the same results and the same numbered
+// errors.
+
+#include "store/PgDatabase.h"
+#include "store/StoreError.h"
+#include "support/PgServer.h"
+#include "support/StoreBackend.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <latch>
+#include <thread>
+
+using store::StoreError;
+
+namespace {
+
+QStringList ids(const store::ComponentLines& lines) {
+    QStringList result;
+    for (const store::ComponentLine& line : lines)
+        result.append(line.id);
+    return result;
+}
+
+/// The number of the StoreError that `work` throws, with its description; 0 when none.
+template <typename Work>
+std::pair<int, QString> failureOf(Work work) {
+    try {
+        work();
+    } catch (const StoreError& error) {
+        return {error.number(), error.description()};
+    }
+    return {0, QString()};
+}
+
+} // namespace
+
+class StoreBackendsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    PgServer m_server;
+    QString m_serverProblem;
+
+    StoreBackend backend() const {
+        QFETCH_GLOBAL(int, kind);
+        return StoreBackend(StoreBackend::Kind(kind), m_dir.filePath(QStringLiteral("store.db")),
+                            &m_server);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (PgServer::binaries().isEmpty()) {
+            // CI installs the server: there a missing one is a fault, never a quiet skip.
+            if (qEnvironmentVariableIsSet("BOM_REQUIRE_POSTGRES"))
+                QFAIL("BOM_REQUIRE_POSTGRES is set, yet no PostgreSQL server binaries are "
+                      "installed under /usr/lib/postgresql/*/bin");
+            m_serverProblem = QStringLiteral("none under /usr/lib/postgresql/*/bin");
+            qInfo("PostgreSQL server binaries not found: the PostgreSQL rows are skipped");
+        } else {
+            m_serverProblem = m_server.start();
+            QVERIFY2(m_serverProblem.isEmpty(), qPrintable(m_serverProblem));
+            qInfo("PostgreSQL test server ready in %lld ms", m_server.startMilliseconds());
+        }
+    }
+
+    void initTestCase_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("SQLite") << int(StoreBackend::Sqlite);
+        QTest::newRow("PostgreSQL") << int(StoreBackend::Postgres);
+    }
+
+    void init() {
+        QFETCH_GLOBAL(int, kind);
+        if (kind == StoreBackend::Postgres && !m_server.isRunning())
+            QSKIP(qPrintable(QStringLiteral("PostgreSQL server binaries not found: %1; skipped")
+                                 .arg(m_serverProblem)));
+    }
+
+    void refusesADatabaseWithoutTheTables() {
+        const StoreBackend db = backend();
+        db.writeEmpty();
+        const auto [number, text] = failureOf([&] { db.open(); });
+        QCOMPARE(number, int(store::MissingTable));
+        QVERIFY2(text.contains(QStringLiteral("ItemMaster")), qPrintable(text));
+    }
+
+    void readsItemsInKeyOrderAndSeeksWithoutRegardToCase() {
+        const StoreBackend backend = this->backend();
+        backend.write({{QStringLiteral("b-200"), QStringLiteral("Bracket"), QStringLiteral("EA")},
+                       {QStringLiteral("A-100"), {}, {}},
+                       {QStringLiteral("C 300 "), QString(), QStringLiteral("M")}},
+                      {});
+        const auto db = backend.open();
+        QCOMPARE(db->itemIds(), (QStringList{"A-100", "b-200", "C 300 "}));
+        const auto lines = db->itemLines();
+        QCOMPARE(lines.size(), size_t(3));
+        QCOMPARE(lines[1].description, std::optional<QString>(QStringLiteral("Bracket")));
+        QVERIFY(!lines[0].description);
+
+        const auto bracket = db->findItem(QStringLiteral("B-200"));
+        QVERIFY(bracket);
+        QCOMPARE(bracket->id, QStringLiteral("b-200"));
+        QCOMPARE(bracket->description, std::optional<QString>(QStringLiteral("Bracket")));
+        const auto nulls = db->findItem(QStringLiteral("a-100"));
+        QVERIFY(nulls && !nulls->description && !nulls->unit);
+        // Blanks are part of the key: the store does not trim.
+        QVERIFY(!db->findItem(QStringLiteral("C 300")));
+        QVERIFY(db->findItem(QStringLiteral("C 300 ")));
+    }
+
+    void foldsAsciiLettersOnlyAndSortsAsSqliteNocase() {
+        // SQLite's NOCASE folds A-Z to a-z and then compares bytes: "[" and "_" sort before
+        // the letters, "É" and "é" are two items, after every ASCII character.
+        const StoreBackend backend = this->backend();
+        std::vector<ItemRow> items;
+        std::vector<Line> lines;
+        for (const char* id : {"b", "é", "_", "Z", "É", "z1", "[", "A"}) {
+            items.push_back({QString::fromUtf8(id), {}, {}});
+            lines.push_back({QStringLiteral("top"), QString::fromUtf8(id)});
+        }
+        backend.write(items, lines);
+        const auto db = backend.open();
+        const QStringList order{"[", "_", "A", "b", "Z", "z1", "É", "é"};
+        QCOMPARE(db->itemIds(), order);
+        QCOMPARE(ids(db->componentsOfEach({QStringLiteral("TOP")}).front()), order);
+        QCOMPARE(db->findItem(QStringLiteral("é"))->id, QStringLiteral("é"));
+        QCOMPARE(db->findItem(QStringLiteral("z"))->id, QStringLiteral("Z"));
+        QVERIFY(!db->findItem(QStringLiteral("e")));
+    }
+
+    void writesAndDeletesLinesWithAnyCharacters() {
+        const StoreBackend backend = this->backend();
+        backend.write({}, {});
+        const QString odd = QStringLiteral("O'Brien \"Spezial\" Größe; DROP TABLE BomDetail;--?");
+        const QDateTime when(QDate(2026, 12, 8), QTime(9, 30, 15));
+        {
+            const auto db = backend.open();
+            db->addLine(QStringLiteral("ASM 1"), odd, 2.5, when);
+            db->addLine(QStringLiteral("ASM 1"), QStringLiteral("Ä-1"), 1, when);
+            const auto [number, text] =
+                failureOf([&] { db->addLine(QStringLiteral("asm 1"), odd, 7, when); });
+            QCOMPARE(number, int(store::DuplicateLine));
+            QCOMPARE(db->components(QStringLiteral("ASM 1")), (QStringList{odd, "Ä-1"}));
+            const auto quantity = db->findQuantity(QStringLiteral("asm 1"), odd);
+            QVERIFY(quantity && *quantity);
+            QCOMPARE(**quantity, 2.5);
+        }
+        QCOMPARE(backend.startDate(QStringLiteral("ASM 1"), odd).toString(),
+                 QStringLiteral("2026-12-08 09:30:15"));
+        const auto db = backend.open();
+        QVERIFY(db->deleteLine(QStringLiteral("ASM 1"), odd));
+        QVERIFY(!db->deleteLine(QStringLiteral("ASM 1"), odd));
+        QCOMPARE(backend.lines(), (QStringList{"ASM 1>Ä-1=1"}));
+    }
+
+    void batchedReadMatchesPerAssemblyReads() {
+        const StoreBackend backend = this->backend();
+        // An ID with the characters that quote and separate lists in SQL and in arrays.
+        const QString odd = QStringLiteral("Q\"{a\\b, 'c'} NULL");
+        backend.write({}, {{"B", "z"}, {"A", "C"}, {"b", "D"}, {"A", "B"}, {"X", "Y"}, {"C", "a"},
+                           {odd, "K"}});
+        const auto db = backend.open();
+        // "a" and "A" are one assembly: each place it is asked for gets its lines.
+        const auto lists =
+            db->componentsOfEach({QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("C"),
+                                  QStringLiteral("none"), QStringLiteral("a"), odd.toLower()});
+        QCOMPARE(lists.size(), size_t(6));
+        QCOMPARE(ids(lists[5]), QStringList{"K"});
+        QCOMPARE(ids(lists[0]), (QStringList{"B", "C"}));
+        QCOMPARE(ids(lists[1]), (QStringList{"D", "z"}));
+        QCOMPARE(ids(lists[2]), (QStringList{"a"}));
+        QVERIFY(lists[3].isEmpty());
+        QCOMPARE(ids(lists[4]), (QStringList{"B", "C"}));
+        QCOMPARE(db->components(QStringLiteral("B")), (QStringList{"D", "z"}));
+        QVERIFY(db->componentsOfEach({}).empty());
+    }
+
+    void linesCarryQuantitiesAndItemFactsWhicheverWayTheyAreRead() {
+        // 1,200 assemblies: asked for all at once and in small batches, the lines agree.
+        const StoreBackend backend = this->backend();
+        std::vector<ItemRow> items;
+        std::vector<Line> lines;
+        QStringList assemblies;
+        for (int i = 0; i < 1200; ++i) {
+            const QString a = QStringLiteral("ASM-%1").arg(i);
+            assemblies.append(i % 3 ? a : a.toLower());
+            lines.push_back({a, QStringLiteral("PART-%1").arg(i % 7),
+                             i % 5 ? QVariant(i / 4.0) : QVariant()});
+            lines.push_back({a, QStringLiteral("ghost-%1").arg(i), 2});
+        }
+        for (int p = 0; p < 7; ++p)
+            items.push_back({QStringLiteral("part-%1").arg(p),
+                             p % 2 ? QVariant(QStringLiteral("Part, \"%1\"").arg(p)) : QVariant(),
+                             p % 3 ? QVariant(QStringLiteral("EA")) : QVariant()});
+        backend.write(items, lines);
+        const auto db = backend.open();
+        const auto whole = db->componentsOfEach(assemblies);
+        for (qsizetype from = 0; from < assemblies.size(); from += 100) {
+            const auto part = db->componentsOfEach(assemblies.mid(from, 100));
+            for (size_t i = 0; i < part.size(); ++i) {
+                const auto& a = whole[size_t(from) + i];
+                const auto& b = part[i];
+                QCOMPARE(a.size(), b.size());
+                for (qsizetype k = 0; k < a.size(); ++k) {
+                    QCOMPARE(a[k].id, b[k].id);
+                    QCOMPARE(a[k].quantity, b[k].quantity);
+                    QCOMPARE(a[k].unit, b[k].unit);
+                    QCOMPARE(a[k].description, b[k].description);
+                }
+            }
+        }
+        // ASM-5: its ghost, which has no ItemMaster row, then PART-5 (Null quantity, unit EA,
+        // a description).
+        const auto& five = whole[5];
+        QCOMPARE(ids(five), (QStringList{"ghost-5", "PART-5"}));
+        QCOMPARE(five[1].quantity, std::optional<double>());
+        QCOMPARE(five[1].unit, std::optional<QString>(QStringLiteral("EA")));
+        QCOMPARE(five[1].description, std::optional<QString>(QStringLiteral("Part, \"5\"")));
+        QCOMPARE(five[0].quantity, std::optional<double>(2));
+        QVERIFY(!five[0].unit && !five[0].description);
+        QCOMPARE(whole[6][1].quantity, std::optional<double>(1.5));
+        QVERIFY(!whole[6][1].description); // PART-6: Null description
+    }
+
+    void tellsWhetherAStructureContainsAnItem() {
+        const StoreBackend backend = this->backend();
+        // P1 -> P2 -> P3, and an existing cycle Q -> R -> Q.
+        backend.write({}, {{"P1", "P2"}, {"P2", "P3"}, {"Q", "R"}, {"R", "Q"}});
+        const auto db = backend.open();
+        QVERIFY(db->structureContains(QStringLiteral("P1"), QStringLiteral("p3")));
+        QVERIFY(!db->structureContains(QStringLiteral("P3"), QStringLiteral("P1")));
+        QVERIFY(!db->structureContains(QStringLiteral("Q"), QStringLiteral("P1")));
+        QVERIFY(db->structureContains(QStringLiteral("R"), QStringLiteral("R")));
+    }
+
+    void addLineRefusesCyclesThenDuplicates_data() {
+        QTest::addColumn<QString>("assembly");
+        QTest::addColumn<QString>("component");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("description");
+        // Stored: TOP -> MID -> LEAF.
+        QTest::newRow("itself, other case")
+            << "top" << "TOP" << int(store::CircularComponent)
+            << "'TOP' cannot be a component of itself.";
+        QTest::newRow("through its structure")
+            << "LEAF" << "top" << int(store::CircularComponent)
+            << "'top' cannot be a component of 'LEAF': 'LEAF' is already part of the structure "
+               "of 'top'.";
+        // A duplicate that would also close a cycle: the cycle is named first.
+        QTest::newRow("reverse of a stored line")
+            << "MID" << "TOP" << int(store::CircularComponent)
+            << "'TOP' cannot be a component of 'MID': 'MID' is already part of the structure "
+               "of 'TOP'.";
+        QTest::newRow("duplicate, other case")
+            << "Top" << "mid" << int(store::DuplicateLine)
+            << "The bill of material of 'Top' already lists 'mid'.";
+    }
+
+    void addLineRefusesCyclesThenDuplicates() {
+        QFETCH(QString, assembly);
+        QFETCH(QString, component);
+        QFETCH(int, number);
+        QFETCH(QString, description);
+        const StoreBackend backend = this->backend();
+        backend.write({}, {{"TOP", "MID"}, {"MID", "LEAF"}});
+        const QStringList before = backend.lines();
+        const auto db = backend.open();
+        const auto [failed, text] = failureOf(
+            [&] { db->addLine(assembly, component, 1, QDateTime::currentDateTime()); });
+        QCOMPARE(failed, number);
+        QCOMPARE(text, description);
+        QCOMPARE(backend.lines(), before);
+    }
+
+    void nullQuantityIsNoFailure() {
+        const StoreBackend backend = this->backend();
+        backend.write({}, {{"A", "B", QVariant()}});
+        const auto db = backend.open();
+        const auto quantity = db->findQuantity(QStringLiteral("A"), QStringLiteral("b"));
+        QVERIFY(quantity);
+        QVERIFY(!*quantity);
+        QVERIFY(!db->findQuantity(QStringLiteral("A"), QStringLiteral("C")));
+    }
+
+    void undoOperationsFindTheLineAsLeftOrRefuse() {
+        const StoreBackend backend = this->backend();
+        backend.write({}, {{"A", "B", 2}, {"A", "N", QVariant()}, {"X", "Y", 1}});
+        const auto db = backend.open();
+        const auto taken = db->takeLine(QStringLiteral("a"), QStringLiteral("b"));
+        QVERIFY(taken);
+        QCOMPARE(taken->quantity.toDouble(), 2.0);
+        QVERIFY(!db->takeLine(QStringLiteral("A"), QStringLiteral("B")));
+        db->restoreLine(*taken);
+        QCOMPARE(failureOf([&] { db->restoreLine(*taken); }).first, int(store::LineChanged));
+        QCOMPARE(db->findLine(QStringLiteral("A"), QStringLiteral("B"))->startDate,
+                 taken->startDate);
+
+        // A quantity changes only from the value it was read with, Null included.
+        db->changeQuantity(QStringLiteral("A"), QStringLiteral("N"), QVariant(), 4.0);
+        QCOMPARE(failureOf([&] {
+                     db->changeQuantity(QStringLiteral("A"), QStringLiteral("N"), QVariant(), 5.0);
+                 }).first,
+                 int(store::LineChanged));
+        QCOMPARE(failureOf([&] { db->removeUnchangedLine(*taken); }).first, 0);
+        QCOMPARE(failureOf([&] { db->removeUnchangedLine(*taken); }).first,
+                 int(store::LineChanged));
+        QCOMPARE(backend.lines(), (QStringList{"A>N=4", "X>Y=1"}));
+        // A restore that would close a cycle is refused like an add.
+        QCOMPARE(failureOf([&] {
+                     db->restoreLine({QStringLiteral("Y"), QStringLiteral("x"), 1, QVariant()});
+                 }).first,
+                 int(store::CircularComponent));
+    }
+
+    // The cases below are about a server: its connection, and editors at other desks. The
+    // file's own lock is tested in store_test.
+
+    void twoEditorsCannotCloseACycleAtTheSameMoment() {
+        QFETCH_GLOBAL(int, kind);
+        if (kind == StoreBackend::Sqlite)
+            QSKIP("a server matter");
+        const StoreBackend backend = this->backend();
+        backend.write({}, {});
+        // Editor 1 drops B under A and stops right before its insert, its checks passed.
+        // Editor 2 then drops A under B. Editor 1 goes on once editor 2 has either finished or
+        // is waiting for a lock: without one, both checks pass and both lines land.
+        std::latch firstChecked(1);
+        std::atomic<bool> secondDone{false};
+        std::pair<int, QString> first;
+        std::pair<int, QString> second;
+        std::thread one([&] {
+            store::PgDatabase db(backend.address());
+            db.setBeforeInsert([&] {
+                firstChecked.count_down();
+                QDeadlineTimer deadline(20000);
+                while (!secondDone && !deadline.hasExpired() &&
+                       execOnServer(m_server,
+                                    {QStringLiteral("SELECT count(*) FROM pg_stat_activity "
+                                                    "WHERE wait_event_type = 'Lock'")})
+                               .toInt() == 0)
+                    std::this_thread::yield();
+            });
+            first = failureOf([&] {
+                db.addLine(QStringLiteral("A"), QStringLiteral("B"), 1, QDateTime());
+            });
+        });
+        std::thread two([&] {
+            firstChecked.wait();
+            second = failureOf([&] {
+                store::PgDatabase db(backend.address());
+                db.addLine(QStringLiteral("b"), QStringLiteral("a"), 1, QDateTime());
+            });
+            secondDone = true;
+        });
+        one.join();
+        two.join();
+        QCOMPARE(first, (std::pair<int, QString>{0, QString()}));
+        QCOMPARE(second.first, int(store::CircularComponent));
+        QCOMPARE(backend.lines(), QStringList{"A>B=1"});
+    }
+
+    void aLostConnectionIsANumberedErrorAndWritesNothing() {
+        QFETCH_GLOBAL(int, kind);
+        if (kind == StoreBackend::Sqlite)
+            QSKIP("a server matter");
+        const StoreBackend backend = this->backend();
+        backend.write({}, {{"A", "X"}});
+        store::PgDatabase db(backend.address());
+        // The server ends the editor's session in the middle of an add.
+        db.setBeforeInsert([&] {
+            execOnServer(m_server, {QStringLiteral("SELECT pg_terminate_backend(pid) FROM "
+                                                   "pg_stat_activity WHERE pid <> "
+                                                   "pg_backend_pid() AND backend_type = "
+                                                   "'client backend'")});
+        });
+        const auto [number, text] = failureOf(
+            [&] { db.addLine(QStringLiteral("A"), QStringLiteral("B"), 1, QDateTime()); });
+        QCOMPARE(number, int(store::WriteFailed));
+        QVERIFY2(text.startsWith(QStringLiteral("Could not add 'B' to 'A': ")), qPrintable(text));
+        QCOMPARE(failureOf([&] { db.itemIds(); }).first, int(store::QueryFailed));
+        QCOMPARE(backend.lines(), QStringList{"A>X=1"});
+    }
+
+    void refusesAddressesItCannotUse_data() {
+        QTest::addColumn<QString>("uri");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("empty") << QString() << int(store::NoDatabaseChosen) << "No database";
+        QTest::newRow("not a server") << "/tmp/file.db" << int(store::CannotOpen) << "postgresql://";
+        QTest::newRow("password") << "postgresql://me:secret@localhost/bom"
+                                  << int(store::CannotOpen) << "PGPASSWORD";
+        QTest::newRow("unknown parameter") << "postgresql://localhost/bom?options=-c%20x"
+                                           << int(store::CannotOpen) << "options=-c x";
+        QTest::newRow("no server there")
+            << "postgresql:///bom?host=/nonexistent-folder" << int(store::CannotOpen)
+            << "/nonexistent-folder";
+    }
+
+    void refusesAddressesItCannotUse() {
+        QFETCH_GLOBAL(int, kind);
+        if (kind == StoreBackend::Sqlite)
+            QSKIP("a server matter");
+        QFETCH(QString, uri);
+        QFETCH(int, number);
+        QFETCH(QString, mentions);
+        const auto [failed, text] = failureOf([&] { store::PgDatabase db(uri); });
+        QCOMPARE(failed, number);
+        QVERIFY2(text.contains(mentions), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("secret")), qPrintable(text));
+    }
+};
+
+QTEST_GUILESS_MAIN(StoreBackendsTest)
+#include "store_backends_test.moc"
