@@ -409,7 +409,14 @@ private Q_SLOTS:
         QTest::newRow("password") << "postgresql://me:secret@localhost/bom"
                                   << int(store::CannotOpen) << "PGPASSWORD";
         QTest::newRow("unknown parameter") << "postgresql://localhost/bom?options=-c%20x"
-                                           << int(store::CannotOpen) << "options=-c x";
+                                           << int(store::CannotOpen) << "'options'";
+        QTest::newRow("password parameter") << "postgresql://localhost/bom?password=secret"
+                                            << int(store::CannotOpen) << "'password'";
+        QTest::newRow("password that makes the address invalid")
+            << "postgresql://me:secret#1@localhost/bom" << int(store::CannotOpen) << "me@localhost";
+        QTest::newRow("an option slipped into sslmode")
+            << "postgresql://localhost/bom?sslmode=prefer%09options%3D-c%20x"
+            << int(store::CannotOpen) << "'sslmode'";
         QTest::newRow("no server there")
             << "postgresql:///bom?host=/nonexistent-folder" << int(store::CannotOpen)
             << "/nonexistent-folder";
