@@ -2,6 +2,7 @@
 // server that the suite starts itself.
 
 #include "import/Import.h"
+#include "store/BulkWriter.h"
 #include "store/PgDatabase.h"
 #include "store/StoreError.h"
 #include "support/PgServer.h"
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QUrl>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,6 +23,7 @@
 #include <tuple>
 
 using store::StoreError;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -319,6 +323,77 @@ private Q_SLOTS:
                      error.startsWith(QLatin1StringView("1012 ")),
                  qPrintable(error));
         QCOMPARE(tablesOnServer(), QStringLiteral("true|false"));
+    }
+
+    void refusesWhatTheServerCannotHoldNamingRowAndField() {
+        const QString nul = QString::fromUtf8(QByteArray("B\0C", 3));
+        struct Case {
+            QByteArray items, lines;
+            int number;
+            QString mentions;
+        };
+        const QByteArray longText(101, 'x');
+        store::ImportWriter::setValueLimit(100);
+        const auto restore = qScopeGuard([] { store::ImportWriter::setValueLimit(0); });
+        for (const Case& c : std::initializer_list<Case>{
+                 {QByteArray("A,,\nB\0C,,\n", 10), {}, int(store::ImportTextHoldsNul),
+                  u"items.csv, record 2 (line 2): the ItemID holds a NUL character"_s},
+                 {"A,,\n", QByteArray("A,B\0C,1,\n", 9), int(store::ImportTextHoldsNul),
+                  u"lines.csv, record 1 (line 1): the BomComp holds a NUL character"_s},
+                 {QByteArray("A,a\0b,EA\n", 9), {}, int(store::ImportTextHoldsNul),
+                  u"the ItemDesc holds"_s},
+                 {"A," + longText + ",EA\n", {}, int(store::ImportValueTooLong),
+                  u"items.csv, record 1 (line 1): the ItemDesc is 101 bytes long"_s}}) {
+            const StoreError error =
+                errorOf([&] { import::importCsv(items(c.items), lines(c.lines), uri()); });
+            QCOMPARE(error.number(), c.number);
+            QVERIFY2(error.description().contains(c.mentions), qPrintable(error.message()));
+            QCOMPARE(tablesOnServer(), QStringLiteral("false|false"));
+        }
+        // bom-import says it in one line, without the driver's words on standard error.
+        const auto [code, said, error] =
+            runImport({items(QByteArray("A,,\nB\0C,,\n", 10)), lines(""), uri()});
+        QCOMPARE(code, 1);
+        QVERIFY2(error.startsWith(u"1119 items.csv, record 2 (line 2)"_s) &&
+                     error.count(u'\n') == 1,
+                 qPrintable(error));
+    }
+
+    void bomImportNeverShowsAPassword() {
+        // The server's own address with a password put in every way libpq takes one.
+        const QString socket = QString::fromLatin1(QUrl::toPercentEncoding(m_server.socketFolder()));
+        const QString user = m_server.user();
+        const QString itemFile = items("A,,\n"), lineFile = lines("");
+        for (const QString& address :
+             {u"postgresql://%1:secret@/postgres?host=%2"_s.arg(user, socket),
+              u"postgresql://%1@/postgres?host=%2&password=secret&sslmode=disable"_s.arg(user, socket),
+              u"postgresql://%1@/postgres?password=x&password=secret&host=%2"_s.arg(user, socket),
+              u"postgresql://%1@/postgres?pass%77ord=secret&host=%2"_s.arg(user, socket),
+              u" POSTGRESQL://%1:secret@/postgres?host=%2"_s.arg(user, socket),
+              u"host=%2 dbname=postgres user=%1 password=secret"_s.arg(user, m_server.socketFolder())}) {
+            const auto [code, said, error] = runImport({itemFile, lineFile, address});
+            QCOMPARE(code, 1);
+            QVERIFY2(error.startsWith(u"1005 Could not connect to 'postgresql://"_s) &&
+                         error.contains(u"holds a password"_s) && !error.contains(u"secret"_s),
+                     qPrintable(address + u" -> "_s + error));
+        }
+        for (const QString& address : {u"postgresql:/%1:secret@/postgres"_s.arg(user),
+                                       u"postgresql://%1:secret@localhost:99999/postgres"_s.arg(user),
+                                       u"postgresql://%1:secret@localhost:0/postgres"_s.arg(user),
+                                       u"postgresql://%1:secret@localhost:abc/postgres"_s.arg(user)}) {
+            const auto [code, said, error] = runImport({itemFile, lineFile, address});
+            QCOMPARE(code, 1);
+            QVERIFY2(error.startsWith(u"1005 "_s) && !error.contains(u"secret"_s) &&
+                         (error.contains(u"cannot be read"_s) ||
+                          error.contains(u"is not a number from 1 to 65535"_s)),
+                     qPrintable(address + u" -> "_s + error));
+        }
+        QCOMPARE(tablesOnServer(), QStringLiteral("false|false"));
+        // The same address without a password works, and is shown as rebuilt.
+        const auto [code, said, error] = runImport(
+            {itemFile, lineFile, u" postgresql://%1@/postgres?host=%2"_s.arg(user, socket)});
+        QVERIFY2(code == 0, qPrintable(error));
+        QVERIFY2(said.startsWith(u"postgresql://%1@/postgres?host="_s.arg(user)), qPrintable(said));
     }
 
     void cancelHalfWayWritesNothing() {

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 using store::ServerAddress;
 
@@ -68,7 +70,9 @@ private Q_SLOTS:
 
     void init() {
         const QByteArray name = QTest::currentTestFunction();
-        if (!m_server.isRunning() && name != "addressesReadBackAsTyped")
+        if (!m_server.isRunning() && name != "addressesReadBackAsTyped" &&
+            name != "passwordsLeaveAddressesWhateverTheirForm" &&
+            name != "addressesThatCannotBeReadAreNeverShown")
             QSKIP("PostgreSQL server binaries not found: skipped");
     }
 
@@ -104,18 +108,88 @@ private Q_SLOTS:
         QVERIFY(!ServerAddress::fromUri(u"/data/bom.db"_s));
         QVERIFY(store::isServerAddress(u"POSTGRES://host/db"_s));
 
-        // A password goes whatever it holds, and wherever libpq would take it from.
-        QCOMPARE(store::withoutPassword(u"postgresql://me:p@ss#w/rd?@host:5/db"_s),
-                 u"postgresql://me@host:5/db"_s);
-        QCOMPARE(store::withoutPassword(u"postgresql://host/db?sslmode=require&password=x%26y"_s),
-                 u"postgresql://host/db?sslmode=require"_s);
-        QCOMPARE(store::withoutPassword(u"postgresql://host/db?password=x&sslmode=require"_s),
-                 u"postgresql://host/db?sslmode=require"_s);
+        // Paths stay paths, even with an '=' in them.
         QCOMPARE(store::withoutPassword(u"/data/me:secret@plant.db"_s), u"/data/me:secret@plant.db"_s);
-        const QString kept = store::withPasswordInMemory(u"postgresql://me@host/db?password=x%26y"_s);
-        QCOMPARE(kept, u"postgresql://me@host/db"_s);
-        QCOMPARE(store::serverPassword(kept), std::optional<QString>(u"x&y"_s));
-        store::useServerPassword(kept, {});
+        QVERIFY(!store::looksLikeServerAddress(u"/data/a=b.db"_s));
+        QVERIFY(store::looksLikeServerAddress(u"host=/run/postgresql dbname=bom"_s));
+    }
+
+    void passwordsLeaveAddressesWhateverTheirForm_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("cleaned");
+        QTest::addColumn<QString>("password"); // the one libpq would use
+        QTest::newRow("after the user") << u"postgresql://me:secret@host:5/db"_s
+                                        << u"postgresql://me@host:5/db"_s << u"secret"_s;
+        QTest::newRow("parameter, encoded") << u"postgresql://host/db?sslmode=require&password=x%26secret"_s
+                                            << u"postgresql://host/db?sslmode=require"_s << u"x&secret"_s;
+        QTest::newRow("parameter between others")
+            << u"postgresql:///db?host=/tmp/sock&password=secret&sslmode=disable"_s
+            << u"postgresql:///db?host=/tmp/sock&sslmode=disable"_s << u"secret"_s;
+        QTest::newRow("two parameters") << u"postgresql://h/db?password=first&password=secret"_s
+                                        << u"postgresql://h/db"_s << u"secret"_s;
+        QTest::newRow("both places") << u"postgresql://me:first@h/db?password=secret"_s
+                                     << u"postgresql://me@h/db"_s << u"secret"_s;
+        QTest::newRow("percent-encoded key") << u"postgresql://h/db?pass%77ord=secret"_s
+                                             << u"postgresql://h/db"_s << u"secret"_s;
+        QTest::newRow("scheme in capitals, blanks around")
+            << u"  POSTGRES://me:secret@h/db \t"_s << u"postgresql://me@h/db"_s << u"secret"_s;
+        QTest::newRow("key=value pairs") << u"host=/tmp/sock dbname=bom password='se cret'"_s
+                                         << u"postgresql:///bom?host=/tmp/sock"_s << u"se cret"_s;
+        QTest::newRow("no password") << u"postgresql://o%27brien@db.example:5433/St%C3%BCck"_s
+                                     << u"postgresql://o%27brien@db.example:5433/St%C3%BCck"_s
+                                     << QString();
+    }
+    void passwordsLeaveAddressesWhateverTheirForm() {
+        QFETCH(QString, typed);
+        QFETCH(QString, cleaned);
+        QFETCH(QString, password);
+        QCOMPARE(store::withoutPassword(typed), cleaned);
+        const store::ParsedServerAddress parsed = store::parseServerAddress(typed);
+        QCOMPARE(parsed.address, cleaned);
+        QCOMPARE(parsed.password, password);
+        // The cleaned address means what was typed, less the password, and reads back as itself.
+        QCOMPARE(store::parseServerAddress(cleaned).fields, parsed.fields);
+        QCOMPARE(store::withoutPassword(cleaned), cleaned);
+        QCOMPARE(store::withPasswordInMemory(typed), cleaned);
+        QCOMPARE(store::serverPassword(cleaned),
+                 password.isEmpty() ? std::nullopt : std::optional<QString>(password));
+        store::useServerPassword(cleaned, {});
+    }
+
+    void addressesThatCannotBeReadAreNeverShown_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("mistyped scheme") << u"postgresql:/me:secret@host/db"_s << u"cannot be read"_s;
+        QTest::newRow("no scheme slashes") << u"postgres:me:secret@host/db"_s << u"cannot be read"_s;
+        QTest::newRow("password holding '/'") << u"postgresql://me:p@ss#w/rd?@secret:5/db"_s
+                                              << u"cannot be read"_s;
+        QTest::newRow("port too big") << u"postgresql://me:secret@h:99999/db"_s
+                                      << u"the port '99999' is not a number from 1 to 65535"_s;
+        QTest::newRow("port not a number") << u"postgresql://h:abc/db?password=secret"_s
+                                           << u"the port 'abc' is not a number from 1 to 65535"_s;
+        QTest::newRow("port 0") << u"postgresql://h:0/db"_s
+                                << u"the port '0' is not a number from 1 to 65535"_s;
+        QTest::newRow("port as a parameter") << u"postgresql:///db?host=/tmp&port=70000"_s
+                                             << u"the port '70000' is not"_s;
+    }
+    void addressesThatCannotBeReadAreNeverShown() {
+        QFETCH(QString, typed);
+        QFETCH(QString, says);
+        for (const auto& refuse : std::initializer_list<std::function<void()>>{
+                 [&] { (void)store::parseServerAddress(typed); },
+                 [&] { (void)store::withPasswordInMemory(typed); },
+                 [&] { store::PgDatabase opened(typed); }}) {
+            try {
+                refuse();
+                QFAIL("taken");
+            } catch (const store::StoreError& error) {
+                QCOMPARE(error.number(), int(store::CannotOpen));
+                QVERIFY2(error.description().contains(says), qPrintable(error.message()));
+                QVERIFY2(!error.message().contains(u"secret"_s), qPrintable(error.message()));
+            }
+        }
+        QVERIFY(!store::withoutPassword(typed).contains(u"secret"_s));
+        QVERIFY(!ServerAddress::fromUri(typed));
     }
 
     void aDatabaseWithAnOddNameOpensFromTheAddressBuilt() {

@@ -18,15 +18,20 @@
 #include <QTemporaryDir>
 #include <QMenu>
 #include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QDir>
 #include <QSplitter>
 #include <QTest>
 #include <QTextBrowser>
 
 #include <memory>
+#include <tuple>
 
 #include <sys/stat.h>
 
 using shell::BomWindow;
+using namespace Qt::StringLiterals;
 
 class StartupTest : public QObject {
     Q_OBJECT
@@ -92,9 +97,11 @@ private Q_SLOTS:
     void rememberedPath_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("asks");
-        QTest::newRow("several lines, CR LF") << QByteArray("/old/one.mdb\r\n@DB@\r\n") << false;
-        QTest::newRow("LF, no final newline") << QByteArray("/old/one.mdb\n@DB@") << false;
-        QTest::newRow("empty last line") << QByteArray("@DB@\r\n\r\n") << true;
+        QTest::newRow("several lines, CR LF") << QByteArray("@DB@\r\n/old/one.mdb\r\n") << false;
+        QTest::newRow("LF, no final newline") << QByteArray("@DB@\n/old/one.mdb") << false;
+        QTest::newRow("blank line after the path") << QByteArray("@DB@\r\n\r\n") << false;
+        QTest::newRow("blank lines before the path") << QByteArray("\n \r\n@DB@\r\n") << false;
+        QTest::newRow("blank lines only") << QByteArray("\r\n\r\n") << true;
         QTest::newRow("empty file") << QByteArray() << true;
     }
     void rememberedPath() {
@@ -106,6 +113,87 @@ private Q_SLOTS:
         // Cancelled when asked: nothing is chosen and the list stays empty, silently.
         QCOMPARE(list().items().size(), asks ? 0 : 3);
         QCOMPARE(readAll(workdir()), content);
+    }
+
+    void aDatabaseGivenAtStartThatCannotBeOpenedIsReportedNotRemembered_data() {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<int>("number");
+        QTest::newRow("missing file") << u"--help"_s << int(store::FileNotFound);
+        QTest::newRow("folder") << u"."_s << int(store::CannotOpen);
+        QTest::newRow("text file") << u"notes.txt"_s << int(store::NotADatabase);
+        QTest::newRow("address that cannot be read")
+            << u"postgresql:/me:secret@host/db"_s << int(store::CannotOpen);
+        QTest::newRow("port 0") << u"postgresql://me:secret@host:0/db"_s << int(store::CannotOpen);
+    }
+    void aDatabaseGivenAtStartThatCannotBeOpenedIsReportedNotRemembered() {
+        QFETCH(QString, given);
+        QFETCH(int, number);
+        writeFile(m_dir->filePath(u"notes.txt"_s), "shopping list\n");
+        writeFile(workdir(), m_database.toUtf8() + "\r\n");
+        const QString location =
+            given.startsWith(u"postgres"_s) ? given : QDir(m_dir->path()).absoluteFilePath(given);
+        window().start(location);
+        const QStringList said = m_desktop.messageTexts();
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].startsWith(QString::number(number) + u' '), qPrintable(said[0]));
+        QVERIFY2(!said[0].contains(u"secret"_s), qPrintable(said[0]));
+        // The database chosen last opens instead, and stays the one remembered.
+        QCOMPARE(readAll(workdir()), m_database.toUtf8() + "\r\n");
+        QCOMPARE(list().items().size(), 3);
+        QCOMPARE(status(), m_database);
+        QStringList recent;
+        for (QAction* a : window().findChild<QMenu*>(u"mnuRecent"_s)->actions())
+            recent.append(a->text());
+        QCOMPARE(recent, QStringList{m_database});
+    }
+
+    void openingAnotherDatabaseClearsTheIdAndTheFilter() {
+        writeFile(workdir(), m_database.toUtf8() + "\r\n");
+        window().start();
+        auto* find = window().findChild<QLineEdit*>(u"FindItem"_s);
+        auto* Text1 = window().findChild<QLineEdit*>(u"Text1"_s);
+        Text1->setText(u"ASM-1"_s);
+        QTest::keyClick(Text1, Qt::Key_Return);
+        QCOMPARE(window().treeModel().rowCount(), 2);
+        find->setText(u"bolt"_s);
+        const QString other = m_dir->filePath(u"other.db"_s);
+        QVERIFY(QFile::copy(m_database, other));
+        m_desktop.fileAnswers = {other};
+        action("mnuOpen")->trigger();
+        QCOMPARE(window().treeModel().rowCount(), 0);
+        QCOMPARE(Text1->text(), QString());
+        QCOMPARE(find->text(), QString());
+        QCOMPARE(list().items().size(), 3);
+    }
+
+    void commandLineOptionsNeedNoWindow() {
+        const auto run = [](const QStringList& arguments) {
+            QProcess editor;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            // No display at all: --help and the refusals must not need one.
+            environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+            environment.remove(u"DISPLAY"_s);
+            environment.remove(u"WAYLAND_DISPLAY"_s);
+            editor.setProcessEnvironment(environment);
+            editor.start(QStringLiteral(BOM_EDITOR_PROGRAM), arguments);
+            editor.waitForFinished(30000);
+            return std::make_tuple(editor.exitCode(), QString::fromUtf8(editor.readAllStandardOutput()),
+                                   QString::fromUtf8(editor.readAllStandardError()));
+        };
+        for (const QString& help : {u"--help"_s, u"-h"_s}) {
+            const auto [code, out, err] = run({help});
+            QCOMPARE(code, 0);
+            QVERIFY2(out.startsWith(u"Usage: bom-editor [--help] [--version] [DATABASE]\n"_s), qPrintable(out));
+        }
+        const auto [code, out, err] = run({u"--version"_s});
+        QCOMPARE(code, 0);
+        QVERIFY2(QRegularExpression(u"^bom-editor \\d+\\.\\d+"_s).match(out).hasMatch(), qPrintable(out));
+        for (const QStringList& wrong : {QStringList{u"-"_s}, QStringList{u"--bogus"_s},
+                                         QStringList{u"a.db"_s, u"b.db"_s}}) {
+            const auto [code, out, err] = run(wrong);
+            QCOMPARE(code, 2);
+            QVERIFY2(err.endsWith(u"Usage: bom-editor [--help] [--version] [DATABASE]\n"_s), qPrintable(err));
+        }
     }
 
     void rememberedFileMissingIsSilent() {

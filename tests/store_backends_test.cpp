@@ -523,7 +523,7 @@ private Q_SLOTS:
         QTest::newRow("unknown parameter") << "postgresql://localhost/bom?options=-c%20x"
                                            << int(store::CannotOpen) << "'options'";
         QTest::newRow("password parameter") << "postgresql://localhost/bom?password=secret"
-                                            << int(store::CannotOpen) << "'password'";
+                                            << int(store::CannotOpen) << "holds a password";
         QTest::newRow("password that makes the address invalid")
             << "postgresql://me:secret#1@localhost/bom" << int(store::CannotOpen) << "me@localhost";
         QTest::newRow("an option slipped into sslmode")
