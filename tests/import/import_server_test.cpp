@@ -389,9 +389,18 @@ private Q_SLOTS:
               u"host=%2 dbname=postgres user=%1 password=secret"_s.arg(user, m_server.socketFolder())}) {
             const auto [code, said, error] = runImport({itemFile, lineFile, address});
             QCOMPARE(code, 1);
-            QVERIFY2(error.startsWith(u"1005 Could not connect to 'postgresql://"_s) &&
+            QVERIFY2(error.startsWith(u"1005 Could not connect to '"_s) &&
                          error.contains(u"holds a password"_s) && !error.contains(u"secret"_s),
                      qPrintable(address + u" -> "_s + error));
+        }
+        // key=value pairs are an address, not a file's name, whatever they name.
+        {
+            const auto [code, said, error] =
+                runImport({u"--check"_s, u"service=plant password=secret"_s});
+            QVERIFY(code != 0);
+            QVERIFY2(error.startsWith(u"1005 Could not connect to 'service=plant': "_s) &&
+                         !error.contains(u"secret"_s),
+                     qPrintable(error));
         }
         for (const QString& address : {u"postgresql:/%1:secret@/postgres"_s.arg(user),
                                        u"postgresql://%1:secret@localhost:99999/postgres"_s.arg(user),

@@ -1006,15 +1006,18 @@ private Q_SLOTS:
         QTest::newRow("not a server") << "/tmp/file.db" << int(store::CannotOpen) << "postgresql://";
         QTest::newRow("password") << "postgresql://me:secret@localhost/bom"
                                   << int(store::CannotOpen) << "PGPASSWORD";
-        QTest::newRow("unknown parameter") << "postgresql://localhost/bom?options=-c%20x"
-                                           << int(store::CannotOpen) << "'options'";
+        // Every keyword of libpq's own reaches libpq (options, service…); another is no
+        // address libpq can read.
+        QTest::newRow("unknown parameter") << "postgresql://localhost/bom?colour=red"
+                                           << int(store::CannotOpen) << "cannot be read";
         QTest::newRow("password parameter") << "postgresql://localhost/bom?password=secret"
                                             << int(store::CannotOpen) << "holds a password";
         QTest::newRow("password that makes the address invalid")
             << "postgresql://me:secret#1@localhost/bom" << int(store::CannotOpen) << "me@localhost";
+        // Each value goes to libpq as a value, never into a connection string: libpq refuses it.
         QTest::newRow("an option slipped into sslmode")
             << "postgresql://localhost/bom?sslmode=prefer%09options%3D-c%20x"
-            << int(store::CannotOpen) << "'sslmode'";
+            << int(store::CannotOpen) << "invalid sslmode value";
         QTest::newRow("no server there")
             << "postgresql:///bom?host=/nonexistent-folder" << int(store::CannotOpen)
             << "/nonexistent-folder";
